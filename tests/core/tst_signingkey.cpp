@@ -51,9 +51,7 @@ class TestSigningKey : public QObject {
             source = KeyFile{write(u"text"_s, "-----BEGIN PGP PRIVATE KEY BLOCK-----\n\nno\n")};
         }
         const QByteArray path = qgetenv("PATH");
-        if (from == From::NoGpg) {
-            qputenv("PATH", dir_.path().toLocal8Bit());
-        }
+        qputenv("PATH", from == From::NoGpg ? dir_.path().toLocal8Bit() : path);
         auto loaded = loadSigningKey(source, SecretBytes::fromText(passPhrase));
         qputenv("PATH", path);
         return loaded;
@@ -120,9 +118,7 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(bool, rightPassPhrase);
         QFETCH(std::optional<KeyProblem>, problem);
-        if (key == u"rsa") {
-            key = home_->rsaFingerprint();
-        }
+        key = key == u"rsa" ? home_->rsaFingerprint() : key;
         if (!rightPassPhrase) {
             // The agent has just been given the right one: it must not stand in for a wrong one.
             QVERIFY(std::holds_alternative<std::unique_ptr<SigningKey>>(
