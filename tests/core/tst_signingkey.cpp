@@ -4,6 +4,7 @@
 #include "signingkey.h"
 
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <QtTest>
 #include <algorithm>
 
@@ -20,7 +21,7 @@ Q_DECLARE_METATYPE(sealmill::KeyProblem)
 namespace {
 
 // Where a test's key comes from.
-enum class From { Keyring, ArmouredFile, BinaryFile, NoFile, TextFile, NoGpg };
+enum class From { Keyring, ArmouredFile, BinaryFile, NoFile, TextFile, Fifo, NoGpg };
 
 }  // namespace
 
@@ -47,6 +48,11 @@ class TestSigningKey : public QObject {
                 write(u"key"_s, home_->exportedSecretKey(fingerprint, from == From::ArmouredFile))};
         } else if (from == From::NoFile) {
             source = KeyFile{dir_.filePath(u"no such file"_s)};
+        } else if (from == From::Fifo) {
+            // Nobody writes: opening it to read would wait for ever.
+            const QString fifo = dir_.filePath(u"fifo"_s);
+            (void)::mkfifo(QFile::encodeName(fifo).constData(), 0600);
+            source = KeyFile{fifo};
         } else if (from == From::TextFile) {
             source = KeyFile{write(u"text"_s, "-----BEGIN PGP PRIVATE KEY BLOCK-----\n\nno\n")};
         }
@@ -111,6 +117,7 @@ private Q_SLOTS:
         row("file, wrong pass phrase", From::BinaryFile, {}, false, KeyProblem::WrongPassPhrase);
         row("no file", From::NoFile, {}, true, KeyProblem::KeyFileUnusable);
         row("file of text", From::TextFile, {}, true, KeyProblem::KeyFileUnusable);
+        row("FIFO", From::Fifo, {}, true, KeyProblem::KeyFileUnusable);
         row("no gpg", From::NoGpg, u"test@example.invalid"_s, true, KeyProblem::GpgNotInstalled);
     }
     void loadsTheKey() {
@@ -140,6 +147,19 @@ private Q_SLOTS:
         const bool rsa = signingKey.fingerprint() == home_->rsaFingerprint();
         QVERIFY(rsa || signingKey.fingerprint() == home_->signingFingerprint());
         signAndVerify(signingKey, "No. 12\r\n", rsa ? GnupgHome::rsaUserId() : GnupgHome::userId());
+    }
+
+    // What `gpg --export-secret-subkeys` leaves of a primary key is no secret
+    // to sign with, however RNP lists it.
+    void refusesAStubSecret() {
+        const QString path =
+            write(u"stub"_s, home_->exportedSecretKey(home_->rsaFingerprint(), false, true));
+        auto loaded = loadSigningKey(KeyFile{path}, SecretBytes::fromText(GnupgHome::passPhrase()));
+        QVERIFY(std::holds_alternative<KeyFailure>(loaded));
+        QCOMPARE(std::get<KeyFailure>(loaded).message,
+                 GnupgHome::rsaUserId() +
+                     u" cannot sign here: the secret part of its signing key is not on this "
+                     "computer"_s);
     }
 
     void signsTemplates_data() {
