@@ -140,23 +140,26 @@ private Q_SLOTS:
     // Refused with what is wrong with the file, and nothing of RNP's own log
     // on standard error; what RNP said goes with the details.
     void keyFileRefusals_data() {
-        QTest::addColumn<QByteArray>("bytes");  // empty: a file of 16 MiB and a byte more
-        QTest::addColumn<QString>("message");   // %1: the file
-        QTest::addColumn<QString>("detail");    // the first line of the details
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("size");      // the file's, the bytes written and zeros after
+        QTest::addColumn<QString>("message");  // %1: the file
+        QTest::addColumn<QString>("detail");   // the first line of the details
         QTest::newRow("too large")
-            << QByteArray()
+            << QByteArray() << qint64{16} * 1024 * 1024 + 1
             << u"Key file %1 is too large: a file of exported secret keys may hold 16 MiB at most"_s
             << QString();
+        const QByteArray unknownHeader = "-----BEGIN PGP PRIVATE KEY BLOCK-----\nFoo: bar\n\nno\n";
         QTest::newRow("unknown armour header")
-            << "-----BEGIN PGP PRIVATE KEY BLOCK-----\nFoo: bar\n\nno\n"_ba
-            << u"%1 holds no OpenPGP secret key"_s << u"unknown header 'Foo: bar'"_s;
+            << unknownHeader << qint64{unknownHeader.size()} << u"%1 holds no OpenPGP secret key"_s
+            << u"unknown header 'Foo: bar'"_s;
     }
     void keyFileRefusals() {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, detail);
         QFile file(dir_.filePath(u"key.asc"_s));
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-        QVERIFY(!bytes.isEmpty() || file.resize(qint64{16} * 1024 * 1024 + 1));
+        QFETCH(qint64, size);
+        QVERIFY(file.resize(size));
         file.close();
         std::variant<std::unique_ptr<SigningKey>, KeyFailure> loaded;
         const QByteArray written = writtenToStderr([&loaded, &file] {
